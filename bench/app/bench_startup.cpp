@@ -108,12 +108,8 @@ protected:
     }
 };
 
-enum class Until { grabbed, shown };
-
-// Launches on the store in `data` once, until the main window is grabbed or
-// first painted; the quit after it is not counted. The time taken, in ms, or
-// none when the window was never painted.
-std::optional<double> launchOnce(const QString &data, Until until, benchmark::State &state)
+// The application over the store in `data`, with no keyring or network.
+ScrivetApp::Setup setupOver(const QString &data)
 {
     ScrivetApp::Setup setup;
     setup.files = FileManager(data);
@@ -122,6 +118,17 @@ std::optional<double> launchOnce(const QString &data, Until until, benchmark::St
     setup.preferences = std::make_unique<MemoryPreferences>();
     setup.clock = std::make_unique<SystemClock>();
     setup.continuousClock = std::make_unique<ManualContinuousClock>();
+    return setup;
+}
+
+enum class Until { grabbed, shown };
+
+// Launches on the store in `data` once, until the main window is grabbed or
+// first painted; the quit after it is not counted. The time taken, in ms, or
+// none when the window was never painted.
+std::optional<double> launchOnce(const QString &data, Until until, benchmark::State &state)
+{
+    ScrivetApp::Setup setup = setupOver(data);
     QElapsedTimer took;
     took.start();
     ScrivetApp app(std::move(setup));
@@ -160,13 +167,7 @@ void startUp(benchmark::State &state, int pieces, Until until)
 // own work has settled: its wall and main-thread CPU time, in ms.
 std::pair<double, double> quitOnce(const QString &data)
 {
-    ScrivetApp::Setup setup;
-    setup.files = FileManager(data);
-    setup.secrets = std::make_shared<MemorySecretStore>();
-    setup.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
-    setup.preferences = std::make_unique<MemoryPreferences>();
-    setup.clock = std::make_unique<SystemClock>();
-    setup.continuousClock = std::make_unique<ManualContinuousClock>();
+    ScrivetApp::Setup setup = setupOver(data);
     ScrivetApp app(std::move(setup));
     AppWindows windows(app);
     windows.showMainWindow();

@@ -77,6 +77,25 @@ struct ViewsHarness {
     }
 };
 
+// The Settings window's view model over `preferences`, with no network or
+// keyring behind it.
+struct SettingsHarness {
+    explicit SettingsHarness(MemoryPreferences &preferences)
+        : client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
+                 KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
+                                 AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
+                 std::nullopt, timerRetryWait(), preferences)
+        , updater(preferences)
+        , model(client, preferences, updater)
+    {
+    }
+
+    QNetworkAccessManager session;
+    LLMClient client;
+    AppUpdater updater;
+    SettingsViewModel model;
+};
+
 // The section as it sits in the Settings form: on paper, 480 wide.
 std::unique_ptr<QWidget> framed(QWidget *content)
 {
@@ -320,21 +339,15 @@ private slots:
     {
         ViewsHarness h;
         QVERIFY(h.adopt(h.backup()));
-        QNetworkAccessManager session;
-        LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
-                         KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
-                                         AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
-                         std::nullopt, timerRetryWait(), h.preferences);
-        AppUpdater updater(h.preferences);
-        SettingsViewModel settings(client, h.preferences, updater);
-        SettingsView window(settings, &h.model, h.picker());
+        SettingsHarness settings(h.preferences);
+        SettingsView window(settings.model, &h.model, h.picker());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.findChild<WritingBackupSettingsSection *>());
         QScrollArea *scroll = window.findChild<QScrollArea *>();
         scroll->ensureWidgetVisible(window.findChild<WritingBackupSettingsSection *>());
         test::screenshot(&window, QStringLiteral("app-backup-settings-window"));
-        SettingsView withoutStore(settings);
+        SettingsView withoutStore(settings.model);
         QVERIFY(!withoutStore.findChild<WritingBackupSettingsSection *>());
     }
 
@@ -347,14 +360,8 @@ private slots:
         const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         ViewsHarness h;
         QVERIFY(h.adopt(h.backup()));
-        QNetworkAccessManager session;
-        LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
-                         KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
-                                         AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
-                         std::nullopt, timerRetryWait(), h.preferences);
-        AppUpdater updater(h.preferences);
-        SettingsViewModel settings(client, h.preferences, updater);
-        SettingsView window(settings, &h.model, h.picker());
+        SettingsHarness settings(h.preferences);
+        SettingsView window(settings.model, &h.model, h.picker());
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
